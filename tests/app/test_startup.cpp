@@ -2,6 +2,7 @@
 #include "app/globals.h"
 #include "app/regional_check.h"
 #include "app/startup.h"
+#include "app/team_database.h"
 #include "support/scripted_messages.h"
 #include "support/temp_database.h"
 
@@ -109,6 +110,16 @@ TEST_F(Startup, MissingOrUnusableDatabasesAreReportedUnderTheSecondConnectionSte
         << text.toStdString();
 }
 
+TEST_F(Startup, AServerThatCannotBeReachedIsReportedUnderTheSecondConnectionStep) {
+    QTemporaryDir nobodyListens;
+    const QString url = "postgresql://ana@localhost/piensos?host=" + nobodyListens.path();
+    const QString text = expectConnectionFailure(url, app::kErrDatabaseUnusable);
+    EXPECT_TRUE(text.contains("No se puede abrir la base de datos \"" + url +
+                              "\": No se pudo conectar con el servidor de base de datos en " +
+                              nobodyListens.path()))
+        << text.toStdString();
+}
+
 TEST(DatabasePath, OptionThenEnvironmentThenPerUserDataFolder) {
     QTemporaryDir dir;
     const QByteArray savedData = qgetenv("XDG_DATA_HOME");
@@ -122,6 +133,19 @@ TEST(DatabasePath, OptionThenEnvironmentThenPerUserDataFolder) {
     qputenv(app::kDatabaseEnvironment, "/srv/otra.db");
     EXPECT_EQ(app::resolveDatabasePath(QString()), "/srv/otra.db");
     EXPECT_EQ(app::resolveDatabasePath("/home/u/prueba.db"), "/home/u/prueba.db");
+
+    // The team's server database comes after both, before the file of the data folder.
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    qunsetenv(app::kDatabaseEnvironment);
+    EXPECT_TRUE(app::saveTeamDatabase("postgresql://ana:clave@molino/piensos")
+                    .contains("la contraseña no se escribe en la dirección"));
+    EXPECT_EQ(app::saveTeamDatabase(" postgresql://ana@molino/piensos "), "");
+    EXPECT_EQ(app::resolveDatabasePath(QString()), "postgresql://ana@molino/piensos");
+    EXPECT_EQ(app::resolveDatabasePath("/home/u/prueba.db"), "/home/u/prueba.db");
+    EXPECT_EQ(app::saveTeamDatabase(""), "");
+    EXPECT_EQ(app::resolveDatabasePath(QString()), dir.path() + "/Dosivant/Dosivant.db");
+    savedConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", savedConfig);
 
     qputenv("XDG_DATA_HOME", savedData);
     savedDb.isNull() ? qunsetenv(app::kDatabaseEnvironment)

@@ -84,6 +84,36 @@ TEST(OrigenDatosView, NuevoChoosesGrabarWritesAndACancelledChoiceWritesNothing) 
     EXPECT_EQ(import::readDsn(dsn)->dbq, "/datos/central.mdb");
 }
 
+TEST(OrigenDatosView, TheTeamServerIsCheckedStoredAndShownAgain) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("equipo.ini");
+    ScriptedMessages messages;
+    {
+        import::frmOrigendeDatos view(nullptr, dir.filePath("d.dsn"), settings);
+        auto* address = child<QLineEdit>(view, "TxtServidor");
+        EXPECT_EQ(address->text(), "");
+        address->setText("postgresql://ana:secreta@molino/piensos");
+        child<QPushButton>(view, "cmdServidor")->click();
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].style, msg::Critical);
+        EXPECT_TRUE(messages.shown()[0].text.contains("la contraseña no se escribe"));
+        EXPECT_EQ(app::readTeamDatabase(settings), "");
+
+        address->setText("postgresql://ana@molino/piensos");
+        child<QPushButton>(view, "cmdServidor")->click();
+        ASSERT_EQ(messages.shown().size(), 2u);
+        EXPECT_TRUE(messages.shown()[1].text.startsWith(
+            "Al iniciar, el programa abrirá la base de datos del equipo "
+            "postgresql://ana@molino/piensos"));
+    }
+    EXPECT_EQ(app::readTeamDatabase(settings), "postgresql://ana@molino/piensos");
+    import::frmOrigendeDatos again(nullptr, dir.filePath("d.dsn"), settings);
+    EXPECT_EQ(child<QLineEdit>(again, "TxtServidor")->text(), "postgresql://ana@molino/piensos");
+    child<QLineEdit>(again, "TxtServidor")->clear();
+    child<QPushButton>(again, "cmdServidor")->click();
+    EXPECT_EQ(app::readTeamDatabase(settings), "");
+}
+
 TEST(OrigenDatosView, ALongPathIsShownCutAndSavedWhole) {
     QTemporaryDir dir;
     const QString dsn = dir.filePath("dosivant2.dsn");
