@@ -114,3 +114,40 @@ TEST(CopyDatabase, CopiesEverythingIntoANewOrEmptyTargetAndRefusesOneWithData) {
     EXPECT_EQ(dump(back), dump(source));
     server.dropDatabase(team);
 }
+
+// A password typed into an address is never shown back, and a failed statement of thousands of
+// rows is quoted by its beginning.
+TEST(CopyDatabase, MessagesShowNoPasswordAndCutALongStatement) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("origen.db");
+    Database::createFile(source, true);
+    const QString secret = "postgresql://ana:secreto1@localhost/piensos";
+    const CopyRun up = copy(source, secret);
+    const CopyRun down = copy(secret, dir.filePath("vuelta.db"));
+    CopyRun created;
+    {
+        QTextStream out(&created.out), err(&created.err);
+        created.status = cli::createDatabaseCommand(secret, false, out, err);
+    }
+    for (const CopyRun& r : {up, down, created}) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_FALSE((r.out + r.err).contains("secreto1")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("postgresql://ana:***@localhost/piensos"))
+            << r.err.toStdString();
+    }
+
+    if (!testsOnServer())
+        return;
+    TestServer& server = TestServer::instance();
+    const QString team = server.createDatabase();
+    Database::createFile(team, false);
+    Database::openFile(team)->exec(
+        "alter table producto_propiedad add constraint ninguna check (id_producto < 0)");
+    const CopyRun refused = copy(source, team);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains("[insert into producto_propiedad ("))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("…]")) << refused.err.toStdString();
+    EXPECT_LT(refused.err.size(), 1500) << refused.err.size();
+    server.dropDatabase(team);
+}
