@@ -3,12 +3,15 @@
 #include "app/regional_check.h"
 #include "app/startup.h"
 #include "app/team_database.h"
+#include "store/server_connection.h"
 #include "support/scripted_messages.h"
 #include "support/temp_database.h"
+#include "support/test_server.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,14 +113,77 @@ TEST_F(Startup, MissingOrUnusableDatabasesAreReportedUnderTheSecondConnectionSte
         << text.toStdString();
 }
 
-TEST_F(Startup, AServerThatCannotBeReachedIsReportedUnderTheSecondConnectionStep) {
+// On a server the message is titled with what failed and says what to do, the driver's own
+// text after it; a password written into the address is never shown.
+TEST_F(Startup, AServerFailureIsTitledInWordsAndSaysWhatToDo) {
+    const auto failure = [&](const QString& url) {
+        ScriptedMessages messages;
+        const app::StartupResult r = app::runStartup(settings, url);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(messages.shown().size(), 1u);
+        return messages.shown().empty() ? ScriptedMessages::Shown{} : messages.shown()[0];
+    };
     QTemporaryDir nobodyListens;
-    const QString url = "postgresql://ana@localhost/piensos?host=" + nobodyListens.path();
-    const QString text = expectConnectionFailure(url, app::kErrDatabaseUnusable);
-    EXPECT_TRUE(text.contains("No se puede abrir la base de datos \"" + url +
-                              "\": No se pudo conectar con el servidor de base de datos en " +
-                              nobodyListens.path()))
-        << text.toStdString();
+    const QString unreachable = "postgresql://ana@localhost/piensos?host=" + nobodyListens.path();
+    auto shown = failure(unreachable);
+    EXPECT_EQ(shown.title, "No se pudo conectar con el servidor");
+    EXPECT_TRUE(
+        shown.text.startsWith(QStringLiteral("Error nro.: %1\n").arg(app::kErrDatabaseUnusable)));
+    EXPECT_TRUE(shown.text.contains("No se puede abrir la base de datos \"" + unreachable +
+                                    "\": No se pudo conectar con el servidor de base de datos en " +
+                                    nobodyListens.path() + "; compruebe que esté en marcha"))
+        << shown.text.toStdString();
+
+    shown = failure("postgresql://ana:secreto1@localhost/piensos");
+    EXPECT_EQ(shown.title, "No se pudo abrir la base de datos del servidor");
+    EXPECT_FALSE(shown.text.contains("secreto1")) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains("\"postgresql://ana:***@localhost/piensos\""))
+        << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains("la contraseña no se escribe en la dirección"));
+
+    if (!testsOnServer())
+        return;
+    // A user the server asks a password of, and none given.
+    TestServer& server = TestServer::instance();
+    server.adminExec(R"(DO $$ BEGIN
+        IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'con_clave') THEN
+            CREATE ROLE con_clave LOGIN;
+        END IF; END $$)");
+    server.adminExec(R"(DO $$ DECLARE f text := current_setting('hba_file');
+                                     c text := pg_read_file(current_setting('hba_file'));
+        BEGIN
+        IF position('con_clave' in c) = 0 THEN
+            EXECUTE format('COPY (SELECT l FROM unnest(%L::text[]) l WHERE l <> %L) TO %L '
+                           'WITH (FORMAT csv, DELIMITER %L, QUOTE %L)',
+                           array['local all con_clave scram-sha-256'] ||
+                               string_to_array(c, E'\n'), '', f, E'\x02', E'\x01');
+        END IF; END $$)");
+    server.adminExec("SELECT pg_reload_conf()");
+    const QByteArray password = qgetenv("PGPASSWORD"), passfile = qgetenv("PGPASSFILE");
+    qunsetenv("PGPASSWORD");
+    QTemporaryDir home;
+    qputenv("PGPASSFILE", home.filePath("ninguno").toUtf8());
+    const QString team = server.createDatabase();
+    const QString url = server.url(team.section(u'/', 3).section(u'?', 0, 0), "con_clave");
+    for (int attempt = 0; attempt < 100; ++attempt) { // until the server has read its new rules
+        try {
+            store::Database::openFile(url);
+        } catch (const store::ServerConnectionError&) {
+            break;
+        } catch (const store::StoreError&) {
+        }
+        QThread::msleep(50);
+    }
+    shown = failure(url);
+    EXPECT_EQ(shown.title, "No se pudo conectar con el servidor");
+    const qsizetype advice = shown.text.indexOf("Guárdela en ~/.pgpass");
+    EXPECT_GE(advice, 0) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains("PGPASSWORD")) << shown.text.toStdString();
+    EXPECT_GT(shown.text.indexOf("fe_sendauth: no password supplied"), advice)
+        << shown.text.toStdString();
+    password.isNull() ? qunsetenv("PGPASSWORD") : qputenv("PGPASSWORD", password);
+    passfile.isNull() ? qunsetenv("PGPASSFILE") : qputenv("PGPASSFILE", passfile);
+    server.dropDatabase(team);
 }
 
 TEST(DatabasePath, OptionThenEnvironmentThenPerUserDataFolder) {
